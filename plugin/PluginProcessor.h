@@ -29,8 +29,8 @@ public:
     /** Ignores a block that it can't read. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
 
     const juce::String getName() const override { return BridgeProtocol::pluginName; }
     double getTailLengthSeconds() const override { return 0.0; }

@@ -13,9 +13,14 @@ packages=(
     # What JUCE compiles against
     libfreetype-dev libfontconfig-dev zlib1g-dev libpng-dev libjpeg-dev
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
+    # Showing the window, and clicking in it
+    fonts-liberation xvfb xauth openbox xdotool
     # Checking
     libgtest-dev
 )
+
+# The window's boxes are sized for macOS's default typeface; Liberation Sans is of like width.
+export JUCE_FONT_PATH=/usr/share/fonts/truetype/liberation
 
 fail()
 {

@@ -129,6 +129,9 @@ void runDemo (const Track& track)
     auto& link = host.connectTo (app, { .listening = true, .live = true, .room = "Demo room" });
     std::cout << "The plug-in says " << link.getHello() << std::flush;
 
+    if (StandInHost::hasDisplay())
+        host.showView();
+
     const auto wasPaused = play (track, host, link);
 
     if (! link.isOpen())

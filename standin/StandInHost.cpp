@@ -26,6 +26,20 @@ std::unique_ptr<juce::AudioProcessor> open (StandInHost::Source source)
     return source == StandInHost::Source::bundle ? loadBundle() : juce::rawToUniquePtr (createPluginFilter());
 }
 
+struct PluginWindow final : juce::DocumentWindow
+{
+    explicit PluginWindow (juce::AudioProcessorEditor& editor)
+        : juce::DocumentWindow (editor.processor.getName(), juce::Colours::black, closeButton)
+    {
+        setUsingNativeTitleBar (true);
+        setContentNonOwned (&editor, true);
+        centreWithSize (getWidth(), getHeight());
+        setVisible (true);
+    }
+
+    void closeButtonPressed() override { setVisible (false); }
+};
+
 } // namespace
 
 StandInHost::StandInHost (Source source) : plugin (open (source))
@@ -36,6 +50,7 @@ StandInHost::StandInHost (Source source) : plugin (open (source))
 StandInHost::~StandInHost()
 {
     uninitialise();
+    closeView();
 }
 
 void StandInHost::nameTrack (const juce::String& name)
@@ -191,4 +206,34 @@ void StandInHost::restore (const juce::MemoryBlock& state)
 {
     if (! state.isEmpty())
         plugin->setStateInformation (state.getData(), (int) state.getSize());
+}
+
+//==============================================================================
+juce::AudioProcessorEditor& StandInHost::openView()
+{
+    if (editor == nullptr)
+        editor.reset (plugin->createEditorIfNeeded());
+
+    if (editor == nullptr)
+        throw std::runtime_error ("The plug-in has no window");
+
+    return *editor;
+}
+
+void StandInHost::showView()
+{
+    if (window == nullptr)
+        window = std::make_unique<PluginWindow> (openView());
+}
+
+void StandInHost::closeView()
+{
+    plugin->editorBeingDeleted (editor.get());
+    editor.reset();
+    window.reset();
+}
+
+bool StandInHost::hasDisplay()
+{
+    return ! juce::Desktop::getInstance().isHeadless();
 }

@@ -58,6 +58,14 @@ public:
     juce::MemoryBlock save();
     void restore (const juce::MemoryBlock&);
 
+    /** Returns the live editor, or else a new one that is not on the screen yet. */
+    juce::AudioProcessorEditor& openView();
+
+    /** Puts the editor in a window on the screen. That takes a display. */
+    void showView();
+    void closeView();
+    static bool hasDisplay();
+
     juce::AudioProcessor& getPlugin() const { return *plugin; }
 
 private:
@@ -65,6 +73,8 @@ private:
     bool probe (StandInApp::Link&);
 
     const std::unique_ptr<juce::AudioProcessor> plugin;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<juce::DocumentWindow> window;
     Format format;
     juce::String trackName;
     juce::MidiBuffer midi;

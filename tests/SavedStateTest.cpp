@@ -167,15 +167,15 @@ TEST_F (SavedStateTest, IgnoresAnUnreadableBlockWithoutHarm)
         block (root (sendOn + nested (20000))),
         block (root (sendOn + nested (20000, "<a b='/>'>"))),
         block (root (sendOn + nested (20000, "<a b='</a>'>"))),
-        block (root (sendOn + nested (20000, "<a><!-- </a> -->"))),
+        block (root (sendOn + nested (20000, "<a><!-- > </a> -->"))),
         block ("<?xml " + repeat ("</a>", 20000) + "?>" + root (sendOn + nested (20000))),
 
         // These would hang JUCE's parser, or lead it past the end of the text
         block (root (sendOn + "<a><?x?>text</a>")),
         block ("<VemoraBridge>" + sendOn + "&#x"),
         block ("<VemoraBridge>" + sendOn + "&<A>&#X;>"),
-        block (root (sendOn + "<a b='&#x'/>")),
-        block (root (sendOn + "<a b='\xf0'/>")),
+        block (root (sendOn + "&#x ")),
+        block (root (sendOn + "<a b='\xc3 '/>")),
         block ("<VemoraBridge>" + sendOn + "\xf0>"),
         block ("<!DOCTYPE a [<!ENTITY e '&e;'>]>" + root (sendOn + "&e;")),
     };
