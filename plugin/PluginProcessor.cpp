@@ -18,19 +18,18 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 /** Left alone, replaceState would put a missing switch back to its default, and a paused track would send. */
 void addSwitchIfMissing (juce::ValueTree& state, bool isOn)
 {
-    if (state.getChildWithProperty ("id", VemoraBridgeProcessor::sendId).isValid())
-        return;
+    const juce::ValueTree child ("PARAM", { { "id", VemoraBridgeProcessor::sendId }, { "value", isOn ? 1.0 : 0.0 } });
 
-    state.appendChild ({ "PARAM", { { "id", VemoraBridgeProcessor::sendId }, { "value", isOn ? 1.0 : 0.0 } } },
-                       nullptr);
+    if (! state.getChildWithProperty ("id", VemoraBridgeProcessor::sendId).isValid())
+        state.appendChild (child, nullptr);
 }
 
-/** JUCE reads "nan" as a number and would store it in the parameter. */
-void turnSwitchOffIfNaN (juce::ValueTree& state)
+/** Left alone, replaceState would store a "nan" in the parameter, and later saves could repeat any odd value. */
+void roundSwitchValue (juce::ValueTree& state)
 {
     for (auto child : state)
-        if (child["id"] == VemoraBridgeProcessor::sendId && std::isnan ((double) child["value"]))
-            child.setProperty ("value", 0.0, nullptr);
+        if (child["id"] == VemoraBridgeProcessor::sendId)
+            child.setProperty ("value", (double) child.getProperty ("value", 1.0) >= 0.5 ? 1.0 : 0.0, nullptr);
 }
 
 } // namespace
@@ -100,7 +99,7 @@ void VemoraBridgeProcessor::setStateInformation (const void* data, int sizeInByt
         return;
 
     addSwitchIfMissing (state, isSending());
-    turnSwitchOffIfNaN (state);
+    roundSwitchValue (state);
     parameters.replaceState (state);
 }
 

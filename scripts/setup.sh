@@ -15,8 +15,8 @@ packages=(
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
     # Showing the window, and clicking in it
     fonts-liberation xvfb xauth openbox xdotool
-    # Checking
-    libgtest-dev
+    # Testing and measuring
+    libgtest-dev libbenchmark-dev
 )
 
 # The window's boxes are sized for macOS's default typeface; Liberation Sans is of like width.

@@ -65,6 +65,7 @@ TEST (BridgeProtocol, ReadsStatusValuesLeniently)
         { statusWith (R"("listening": " Yes ", "live": "0.5", "room": true)"), true, false, "1" },
         { statusWith (R"("listening": null, "live": {}, "room": [1])"), false, true, "[Array]" },
         { statusWith (R"("listening": 1e-3, "live": "no", "room": 1e3)"), true, false, "1000.0" },
+        { statusWith (R"("listening": 99999999999999999999, "x": 1e99999999999)"), true, false, "" },
         { statusWith (R"("live": false, "live": true, "room": 'a-"b"',)"), false, true, "a-\"b\"" },
         { " \t" + statusWith (R"("live": true)") + " - " + repeat ("[", 100) + "\r", false, true, "" },
         { statusWith (R"("live": true)") + "\0junk"s, false, true, "" },

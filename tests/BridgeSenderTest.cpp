@@ -5,7 +5,6 @@
 
 #include <csignal>
 #include <malloc.h>
-#include <regex>
 #include <sys/mman.h>
 
 namespace
@@ -148,11 +147,14 @@ protected:
 //==============================================================================
 TEST_F (BridgeSenderTest, SaysHelloBeforeTheHostHasSaidAnything)
 {
-    const std::regex hello (R"(\{"t": "hello", "v": 1, )"
-                            R"("id": "[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}", )"
-                            R"("name": "Vemora Bridge", "host": "DAW", "track": "", "sr": 48000\.0, "ch": 2\}\n)");
+    const auto& link = app->waitForLink (0);
+    const juce::Uuid id (getValue (link, "id"));
 
-    EXPECT_TRUE (std::regex_match (app->waitForLink (0).getHello(), hello)) << app->getLink (0).getHello();
+    EXPECT_EQ (id.toDashedString()[14], '4') << "the id is a random UUID";
+    EXPECT_EQ (link.getHello(),
+               R"({"t": "hello", "v": 1, "id": ")" + id.toDashedString().toStdString()
+                   + R"(", "name": "Vemora Bridge", "host": "DAW", "track": "", "sr": 48000.0, "ch": 2})" + "\n");
+
     ASSERT_TRUE (waitUntil ([&] { return sender->getStatus().connected; }));
 
     const auto status = sender->getStatus();

@@ -99,11 +99,17 @@ TEST_F (SavedStateTest, RestoresTheSwitch)
     }
 }
 
-TEST_F (SavedStateTest, ANaNIsNotSavedAgain)
+TEST_F (SavedStateTest, AnOddValueIsNotSavedAgain)
 {
-    host.setSend (false);
-    restore (block (root (R"(<PARAM id="send" value="nan"/>)")));
-    EXPECT_EQ (save(), block (declaration + root (sendOff)));
+    const std::pair<std::string, bool> cases[] = { { "value='nan'", false }, { "value='0.7'", true }, { "", true } };
+
+    for (const auto& [attribute, isOn] : cases)
+    {
+        host.setSend (isOn);
+        save();
+        restore (block (root ("<PARAM id='send' " + attribute + "/>")));
+        EXPECT_EQ (save(), block (declaration + root (isOn ? sendOn : sendOff)));
+    }
 }
 
 TEST_F (SavedStateTest, ABlockWithoutTheSwitchNeverMovesIt)

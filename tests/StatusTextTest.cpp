@@ -17,6 +17,8 @@ TEST (StatusText, TellsTheFourStatesApart)
         { { true, true, true, "Studio", 44100.0 },
           { green, "Live in \"Studio\"", "44.1 kHz stereo, uncompressed to your session" } },
         { { true, false, true, "", 0.0 }, { green, "Live in \"\"", "0.0 kHz stereo, uncompressed to your session" } },
+        { { true, true, true, L"a\r\nb\x1c\x85\u2029c", 88200.0 },
+          { green, "Live in \"a  b   c\"", "88.2 kHz stereo, uncompressed to your session" } },
         { { true, true, true, repeat ("é", 30000), 96000.0 },
           { green, "Live in \"" + repeat ("é", 256) + "\"", "96.0 kHz stereo, uncompressed to your session" } },
     };
