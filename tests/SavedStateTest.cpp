@@ -173,7 +173,7 @@ TEST_F (SavedStateTest, IgnoresAnUnreadableBlockWithoutHarm)
         block (root (sendOn + nested (20000))),
         block (root (sendOn + nested (20000, "<a b='/>'>"))),
         block (root (sendOn + nested (20000, "<a b='</a>'>"))),
-        block (root (sendOn + nested (20000, "<a><!-- > </a> -->"))),
+        block (root (sendOn + nested (20000, "<a><!-- /> </a> -->"))),
         block ("<?xml " + repeat ("</a>", 20000) + "?>" + root (sendOn + nested (20000))),
 
         // These would hang JUCE's parser, or lead it past the end of the text
