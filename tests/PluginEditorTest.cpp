@@ -144,7 +144,8 @@ TEST_F (PluginEditorTest, AnyRoomNameChangesNothingButTheHeadline)
         "שלום مرحبا abc \\u202e",
         R"(one\ntwo\r\n\t\u0001\u2028\ufeff\uffff)",
         "\xff\xc0\x80\xed\xa0\x80\xf4\x90\x80\x80\xf0",
-        R"(a\n\r\tfar more text after a line feed and a carriage return)",
+        R"(\u0301\u0301\n\n)",
+        R"(\u001c)",
         repeat ("W", 65000),
         repeat ("aש東 ", 9000),
     };
