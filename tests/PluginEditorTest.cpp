@@ -148,6 +148,16 @@ TEST_F (PluginEditorTest, AnyRoomNameChangesNothingButTheHeadline)
         R"(\u001c)",
         repeat ("W", 65000),
         repeat ("aש東 ", 9000),
+
+        // Left as they are, these let a line break inside a cluster of glyphs.
+        "\U0001f3fc\U0001f3fb\U0001f3fdx\U0001f3fc\U0001f3fc\U0001f3fc",
+        "\U0001f3fd\U0001f3fda",
+        "\U0001f1f7\u200d\U0001f1f2\U0001f1f3(",
+        "\u200b\u0327\u1140",
+        "\u11bd\u1b44\u1b13\u113f",
+        "\u202e\u1190\u111a\u0645",
+        "\ufffc\u200d😀\ufe0f\ufe0f\u200d😀\u200d東",
+        "😀\ufe0f\ufe0f\u200d😀\u200d😀\ufe0f\ufe0f\u200d😀\u200d東",
     };
 
     auto& link = app->waitForLink (0);

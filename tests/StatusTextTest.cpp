@@ -2,6 +2,17 @@
 
 #include "Support.h"
 
+namespace
+{
+
+/** Returns the text with word joiners for each bar. */
+juce::String withJoiners (const std::string& text)
+{
+    return juce::String (text).replace ("|", juce::String (L"\u2060\u2060\u2060"));
+}
+
+} // namespace
+
 TEST (StatusText, TellsTheFourStatesApart)
 {
     using enum StatusText::Light;
@@ -20,7 +31,8 @@ TEST (StatusText, TellsTheFourStatesApart)
         { { true, true, true, L"a\r\nb\x1c\x85\u2029c", 88200.0 },
           { green, "Live in \"a  b   c\"", "88.2 kHz stereo, uncompressed to your session" } },
         { { true, true, true, repeat ("é", 30000), 96000.0 },
-          { green, "Live in \"" + repeat ("é", 256) + "\"", "96.0 kHz stereo, uncompressed to your session" } },
+          { green, withJoiners ("Live in \"|" + repeat ("é|", 256) + "\""),
+            "96.0 kHz stereo, uncompressed to your session" } },
     };
 
     for (const auto& [status, expected] : cases)
@@ -30,4 +42,25 @@ TEST (StatusText, TellsTheFourStatesApart)
         EXPECT_EQ (text.headline, expected.headline);
         EXPECT_EQ (text.detail, expected.detail);
     }
+}
+
+TEST (StatusText, PutsWordJoinersWhereTheyDoNotSpoilTheName)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        { "Take 2 (b-side)", "Take 2 (b-side)" },
+        { "東京 1", "|東|京| 1" },
+        { "e\u0301e \u0301", "e\u0301|e |\u0301|" },
+        { "שלוםمرحبا", "|שלום|مرحبا|" },
+        { "क्\u200dष।कক", "|क्\u200dष|।|क|ক|" },
+        { "น้ำ๚ำ", "|น้ำ|๚|ำ|" },
+        { "🇩🇪🇯🇵🇷\u200d🇲🇳", "|🇩🇪|🇯🇵|🇷|\u200d|🇲🇳|" },
+        { "🏴\U000e0067\U000e007f🎸", "|🏴\U000e0067\U000e007f|🎸|" },
+        { "👩🏽\u200d🎤❤\ufe0f\u200d🔥\u200d東", "|👩\u200d🎤|❤\ufe0f\u200d🔥\u200d|東|" },
+        { "❤\ufe0f\ufe0f\u200d🔥", "|❤\ufe0f|\ufe0f|\u200d|🔥|" },
+        { "a\u200b\ufffcb", "ab" },
+    };
+
+    for (const auto& [room, shown] : cases)
+        EXPECT_EQ (StatusText::describe ({ true, true, true, room, 48000.0 }).headline,
+                   withJoiners ("Live in \"" + shown + "\""));
 }
