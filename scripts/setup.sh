@@ -65,7 +65,12 @@ fetchJuce()
     [[ -n $(findDebianMirror) ]] || asRoot apt-get -qq update || true
     local mirror work=$PWD/build/juce-download
     mirror=$(findDebianMirror)
-    [[ -n $mirror ]] || fail "apt knows no Debian mirror to fetch JUCE $juceVersion from"
+
+    # Debian's relatives, such as Ubuntu, have its packages but not its mirrors.
+    if [[ -z $mirror ]]; then
+        echo "apt knows no Debian mirror, so JUCE $juceVersion is left to CMake to fetch"
+        return 0
+    fi
 
     echo "Fetching JUCE $juceVersion"
     rm -rf "$work"
@@ -94,8 +99,10 @@ build()
 
     if [[ -f /etc/debian_version ]]; then
         installPackages "${packages[@]}"
-        fetchJuce
-        options+=("-DFETCHCONTENT_SOURCE_DIR_JUCE=$juceFolder")
+
+        # Once CMake has fetched JUCE, looking for a mirror again would only ask for sudo on every run.
+        [[ -d build/$variant/_deps/juce-src ]] || fetchJuce
+        [[ ! -d $juceFolder ]] || options+=("-DFETCHCONTENT_SOURCE_DIR_JUCE=$juceFolder")
     fi
 
     command -v cmake >/dev/null || fail "CMake is missing"
