@@ -15,7 +15,8 @@ struct CodePoints
     char32_t first, last;
 };
 
-constexpr CodePoints ascii { 0, 0x7f }, accents { 0x300, 0x34e }, symbols { 0x2190, 0x2bff };
+constexpr CodePoints ascii { 0, 0x7f }, symbols { 0x2190, 0x2bff };
+constexpr CodePoints accents { 0x300, 0x34e }; // A line can break before some of the later ones.
 constexpr CodePoints flagLetters { 0x1f1e6, 0x1f1ff }, flagTags { 0xe0020, 0xe007f };
 constexpr CodePoints pictures { 0x1f300, 0x1faff }, skinTones { 0x1f3fb, 0x1f3ff };
 
@@ -87,7 +88,7 @@ juce::String toUnbreakable (const juce::String& text)
     {
         const auto character = (char32_t) codePoint;
 
-        // A line can break beside the first two whatever stands there, and a skin tone clings to anything.
+        // No joiner stops a break at a zero-width space or a placeholder, and a skin tone clings to anything.
         if (character == zeroWidthSpace || character == objectPlaceholder || skinTones.contains (character))
             continue;
 
